@@ -105,6 +105,19 @@ TEST_CASE("vantlo refuses passwords in arguments and never shows one") {
     CHECK_MESSAGE(beside.has("***"), beside.output);
 }
 
+TEST_CASE("vantlo refuses names that are no database's before it opens or makes anything") {
+    const Shell shell;
+    const Finished url = shell.vantlo("--db postgresql://shop:geheim@localhost/shop init");
+    CHECK(url.exit_code == 2);
+    CHECK(url.has("Driver={PostgreSQL Unicode};Server="));
+    CHECK(!url.has("geheim"));
+    CHECK(shell.run("VANTLO_DB=mysql://u:geheim@h/d " + shell.program() + " init").exit_code == 2);
+    CHECK(shell.vantlo("--db '' init").exit_code == 2);
+    CHECK(shell.vantlo("--db a.db --db b.db init").exit_code == 2);
+    CHECK(shell.vantlo("--db 'DSN=shop;Passwd=geheim' ledger").exit_code == 2);
+    CHECK(shell.run("ls -A").output.empty());
+}
+
 TEST_CASE("Ctrl-C rolls back the bill at hand, keeps those before it, and says so") {
     const Shell shell;
     shell.vantlo("init");

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
 #include "ado/native/open_connection.h"
 #include "ado/odbc/connection_string.h"
 #include "bookkeeping/rehearsal.h"
+#include "tool/output/sql_comment.h"
 
 namespace vantlo {
 
@@ -27,6 +29,12 @@ constexpr Message negative_option = {"拒绝使结存变为负数的单据", "Re
 constexpr Message dry_run_option = {"只显示将发出的语句以及台账的前后变化，不写入任何数据", "Show the statements and what they change in the ledger, and write nothing"};
 constexpr Message change_of_row  = {"{}：收入 {} → {}，发出 {} → {}，结存 {} → {}", "{}: received {} → {}, issued {} → {}, on hand {} → {}"};
 constexpr Message nothing        = {"无", "none"};
+constexpr Message password_shown = {"命令行参数中不得有密码，本机的其他用户都能看到；请放入环境变量 VANTLO_PASSWORD，或将整个连接字符串放入 VANTLO_DB",
+                                           "no passwords in arguments, where everybody on the machine can read them: put it into the environment's VANTLO_PASSWORD, or the whole connection string into VANTLO_DB"};
+constexpr Message database_is_url = {"不接受 URL 形式的数据库名称；请写 ODBC 连接字符串，例如 Driver={{PostgreSQL Unicode}};Server=localhost;Database=shop;UID=shop，密码放入环境变量 VANTLO_PASSWORD",
+                                     "a URL names no database here: give an ODBC connection string such as Driver={{PostgreSQL Unicode}};Server=localhost;Database=shop;UID=shop, and the password in the environment's VANTLO_PASSWORD"};
+constexpr Message database_unnamed = {"--db 为空", "--db names nothing"};
+constexpr Message several_files  = {"多个 --db 是一个集群的各个节点，不能是 SQLite 文件", "several --db are the nodes of one cluster: an SQLite file cannot be one of them"};
 // clang-format on
 
 }  // namespace words
@@ -42,10 +50,17 @@ std::string environment(const char* name) {
 std::string connection_text(std::string database) {
     if (database.starts_with("sqlite:")) return database;
     if (database.find('=') == std::string::npos) return "sqlite:" + database;
-    std::string password = environment("VANTLO_PASSWORD");
-    if (password.empty() || has_password(database)) return database;
-    for (std::size_t at = 0; (at = password.find('}', at)) != std::string::npos; at += 2) password.insert(at, "}");
-    return database + (database.ends_with(';') ? "" : ";") + "PWD={" + password + "}";
+    const std::string password = environment("VANTLO_PASSWORD");
+    return password.empty() || has_password(database) ? database : with_password(database, password);
+}
+
+bool is_file(const std::string& database) { return connection_text(database).starts_with("sqlite:"); }
+
+/// `postgresql://user:password@host/shop` and the like, which would otherwise name a file, password and all.
+bool is_url(const std::string& database) {
+    const std::size_t scheme_end =
+        database.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+    return scheme_end != std::string::npos && scheme_end > 0 && database.substr(scheme_end).starts_with("://");
 }
 
 std::string change_text(const LedgerChange& change, const CommonOptions& common) {
@@ -65,7 +80,7 @@ public:
     explicit PostingReport(const CommonOptions& common) : common_(common) {}
 
     void begins(const std::string& bill) override {
-        if (common_.dry_run) std::cout << "-- " << bill << '\n';
+        if (common_.dry_run) std::cout << sql_comment(bill);
     }
     void sends(TextView statement) override {
         if (common_.dry_run)
@@ -78,7 +93,7 @@ public:
     }
     void ends(const std::vector<LedgerChange>& changes) override {
         if (!common_.dry_run) return;
-        for (const LedgerChange& change : changes) std::cout << "-- " << change_text(change, common_) << '\n';
+        for (const LedgerChange& change : changes) std::cout << sql_comment(change_text(change, common_));
     }
 
 private:
@@ -93,6 +108,14 @@ std::vector<std::string> CommonOptions::connection_texts() const {
     if (named.front().empty()) named.front() = "vantlo.db";
     for (std::string& database : named) database = connection_text(database);
     return named;
+}
+
+const Message* CommonOptions::fault_of_databases() const {
+    if (std::ranges::any_of(databases, has_password)) return &words::password_shown;
+    if (std::ranges::any_of(databases, is_url) || is_url(environment("VANTLO_DB"))) return &words::database_is_url;
+    if (std::ranges::count(databases, "") > 0) return &words::database_unnamed;
+    if (databases.size() > 1 && std::ranges::any_of(databases, is_file)) return &words::several_files;
+    return nullptr;
 }
 
 Connect CommonOptions::connect(bool may_create) const {
